@@ -1,0 +1,151 @@
+#include "platform/db/connection_string.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/db/connection.h"
+#include "platform/db/errors.h"
+#include "velmora/base/error.h"
+
+namespace velmora::db {
+namespace {
+
+class ConnectionStringTest : public ::testing::Test {
+ protected:
+  // The error that `action` raises; fails the test when it raises none.
+  template <class Action>
+  static Error RaisedBy(Action action) {
+    try {
+      action();
+    } catch (const Error& error) {
+      return error;
+    }
+    ADD_FAILURE() << "no Error was raised";
+    return Error();
+  }
+
+  // A loopback port that nothing listens on: bound by the OS, then released.
+  static int ClosedLoopbackPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    close(fd);
+    return ntohs(address.sin_port);
+  }
+};
+
+TEST_F(ConnectionStringTest, RelativeSqlitePathResolvesAgainstTheBaseFolder) {
+  ConnectionTarget target = ParseConnectionString("sqlite:data/velmora.db", "/srv/home");
+  EXPECT_EQ(target.engine, Engine::kSqlite);
+  EXPECT_EQ(target.location, "/srv/home/data/velmora.db");
+  EXPECT_EQ(target.pool_key, "sqlite:/srv/home/data/velmora.db");
+  EXPECT_EQ(ParseConnectionString("SQLite:/var/x/../db.sqlite", "/srv/home").location,
+            "/var/db.sqlite");
+}
+
+TEST_F(ConnectionStringTest, RelativeSqlitePathWithoutBaseUsesTheCurrentFolder) {
+  ConnectionTarget target = ParseConnectionString("sqlite:v.db", {});
+  EXPECT_EQ(target.location, (std::filesystem::current_path() / "v.db").string());
+}
+
+TEST_F(ConnectionStringTest, PostgresqlUrisKeepTheirTextAndYieldThePassword) {
+  ConnectionTarget target =
+      ParseConnectionString("postgresql://app:s%40cret@db.local:5433/velmora?sslmode=disable", {});
+  EXPECT_EQ(target.engine, Engine::kPostgresql);
+  EXPECT_EQ(target.location, "postgresql://app:s%40cret@db.local:5433/velmora?sslmode=disable");
+  EXPECT_EQ(target.password, "s@cret");
+  EXPECT_EQ(ParseConnectionString("POSTGRES://u@h/d?password=pw2", {}).location,
+            "postgres://u@h/d?password=pw2");
+  EXPECT_EQ(ParseConnectionString("postgres://u@h/d?password=pw2", {}).password, "pw2");
+  EXPECT_EQ(ParseConnectionString("postgresql://u@h/d", {}).password, "");
+}
+
+TEST_F(ConnectionStringTest, OtherSchemesAreRefusedByNameWithoutThePassword) {
+  Error error = RaisedBy([] { OpenConnection("mysql://root:topsecret@db/velmora"); });
+  EXPECT_EQ(error.number(), kErrDbConnectionString);
+  EXPECT_NE(error.description().find("\"mysql:\""), std::string::npos) << error.description();
+  EXPECT_EQ(error.description().find("topsecret"), std::string::npos);
+  EXPECT_EQ(error.description().find("root"), std::string::npos);
+}
+
+TEST_F(ConnectionStringTest, TextsWithoutAnEngineAreRefused) {
+  for (std::string_view text :
+       {"", "   ", "Provider=SQLOLEDB;Data Source=x;Password=pw", "sqlite:", "sqlite:  "}) {
+    SCOPED_TRACE(text);
+    Error error = RaisedBy([&] { ParseConnectionString(text, "/tmp"); });
+    EXPECT_EQ(error.number(), kErrDbConnectionString);
+    EXPECT_FALSE(error.description().empty());
+    EXPECT_EQ(error.description().find("pw"), std::string::npos);
+  }
+}
+
+TEST_F(ConnectionStringTest, ScrubbingReplacesEveryOccurrenceOfThePassword) {
+  EXPECT_EQ(ScrubPassword("user pw and pw", "pw"), "user *** and ***");
+  EXPECT_EQ(ScrubPassword("nothing", ""), "nothing");
+}
+
+TEST_F(ConnectionStringTest, UnreachableServerGivesAConnectErrorWithoutThePassword) {
+  int port = ClosedLoopbackPort();
+  std::string url = "postgresql://velmora:hunter2pw@127.0.0.1:" + std::to_string(port) + "/velmora";
+  OpenOptions options;
+  options.connect_timeout_seconds = 5;
+  Error error = RaisedBy([&] { OpenConnection(url, options); });
+  EXPECT_EQ(error.number(), kErrDbConnect);
+  EXPECT_EQ(error.source(), "PostgreSQL");
+  EXPECT_NE(error.description().find("Cannot connect"), std::string::npos);
+  EXPECT_EQ(error.description().find("hunter2pw"), std::string::npos) << error.description();
+}
+
+TEST_F(ConnectionStringTest, MissingSqliteFileIsAConnectErrorUnlessCreationIsAsked) {
+  char pattern[] = "/tmp/velmora-cs-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::filesystem::path folder(pattern);
+  OpenOptions options;
+  options.base_folder = folder;
+  Error error = RaisedBy([&] { OpenConnection("sqlite:absent.db", options); });
+  EXPECT_EQ(error.number(), kErrDbConnect);
+  EXPECT_NE(error.description().find("absent.db"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder / "absent.db"));
+
+  options.create_if_missing = true;
+  EXPECT_TRUE(OpenConnection("sqlite:absent.db", options)->IsOpen());
+  EXPECT_TRUE(std::filesystem::exists(folder / "absent.db"));
+  ClearConnectionPool("sqlite:absent.db", options);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(ConnectionStringTest, AFileThatIsNotADatabaseIsAConnectError) {
+  char pattern[] = "/tmp/velmora-cs-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::filesystem::path folder(pattern);
+  {
+    FILE* file = std::fopen((folder / "notes.db").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(
+        "this is not a database file, just some text that is long enough to be read\n"
+        "by the engine as a header page and refused.\n",
+        file);
+    std::fclose(file);
+  }
+  OpenOptions options;
+  options.base_folder = folder;
+  Error error = RaisedBy([&] { OpenConnection("sqlite:notes.db", options); });
+  EXPECT_EQ(error.number(), kErrDbConnect);
+  EXPECT_NE(error.description().find("not a database"), std::string::npos) << error.description();
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace velmora::db
