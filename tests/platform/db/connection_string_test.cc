@@ -1,50 +1,24 @@
 #include "platform/db/connection_string.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "support/expectations.h"
+#include "support/loopback_http_server.h"
+#include "support/temp_folder.h"
 #include "velmora/base/error.h"
 
 namespace velmora::db {
 namespace {
 
-class ConnectionStringTest : public ::testing::Test {
- protected:
-  // The error that `action` raises; fails the test when it raises none.
-  template <class Action>
-  static Error RaisedBy(Action action) {
-    try {
-      action();
-    } catch (const Error& error) {
-      return error;
-    }
-    ADD_FAILURE() << "no Error was raised";
-    return Error();
-  }
+using testing::RaisedBy;
+using testing::TempFolder;
+using testing::UnusedLoopbackPort;
 
-  // A loopback port that nothing listens on: bound by the OS, then released.
-  static int ClosedLoopbackPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    EXPECT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    close(fd);
-    return ntohs(address.sin_port);
-  }
-};
+class ConnectionStringTest : public ::testing::Test {};
 
 TEST_F(ConnectionStringTest, RelativeSqlitePathResolvesAgainstTheBaseFolder) {
   ConnectionTarget target = ParseConnectionString("sqlite:data/velmora.db", "/srv/home");
@@ -97,7 +71,7 @@ TEST_F(ConnectionStringTest, ScrubbingReplacesEveryOccurrenceOfThePassword) {
 }
 
 TEST_F(ConnectionStringTest, UnreachableServerGivesAConnectErrorWithoutThePassword) {
-  int port = ClosedLoopbackPort();
+  int port = UnusedLoopbackPort();
   std::string url = "postgresql://velmora:hunter2pw@127.0.0.1:" + std::to_string(port) + "/velmora";
   OpenOptions options;
   options.connect_timeout_seconds = 5;
@@ -109,9 +83,8 @@ TEST_F(ConnectionStringTest, UnreachableServerGivesAConnectErrorWithoutThePasswo
 }
 
 TEST_F(ConnectionStringTest, MissingSqliteFileIsAConnectErrorUnlessCreationIsAsked) {
-  char pattern[] = "/tmp/velmora-cs-test-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::filesystem::path folder(pattern);
+  TempFolder temp;
+  const std::filesystem::path folder(temp.path());
   OpenOptions options;
   options.base_folder = folder;
   Error error = RaisedBy([&] { OpenConnection("sqlite:absent.db", options); });
@@ -123,28 +96,18 @@ TEST_F(ConnectionStringTest, MissingSqliteFileIsAConnectErrorUnlessCreationIsAsk
   EXPECT_TRUE(OpenConnection("sqlite:absent.db", options)->IsOpen());
   EXPECT_TRUE(std::filesystem::exists(folder / "absent.db"));
   ClearConnectionPool("sqlite:absent.db", options);
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ConnectionStringTest, AFileThatIsNotADatabaseIsAConnectError) {
-  char pattern[] = "/tmp/velmora-cs-test-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::filesystem::path folder(pattern);
-  {
-    FILE* file = std::fopen((folder / "notes.db").c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fputs(
-        "this is not a database file, just some text that is long enough to be read\n"
-        "by the engine as a header page and refused.\n",
-        file);
-    std::fclose(file);
-  }
+  TempFolder folder;
+  testing::WriteFile(folder / "notes.db",
+                     "this is not a database file, just some text that is long enough to be read\n"
+                     "by the engine as a header page and refused.\n");
   OpenOptions options;
-  options.base_folder = folder;
+  options.base_folder = folder.path();
   Error error = RaisedBy([&] { OpenConnection("sqlite:notes.db", options); });
   EXPECT_EQ(error.number(), kErrDbConnect);
   EXPECT_NE(error.description().find("not a database"), std::string::npos) << error.description();
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
