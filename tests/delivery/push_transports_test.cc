@@ -41,6 +41,7 @@ class PushTransportsTest : public testing::PushTest {
   void UseRealTransfers() {
     core::Env env;
     env.transfer = net::NewCurlTransferClient();
+    env_.reset();
     env_ = std::make_unique<core::ScopedEnv>(std::move(env));
   }
 
@@ -108,16 +109,22 @@ TEST_P(PushTransportsTest, HttpFormBodyEncodesValuesAndKeepsThePasswordOutOfErro
   for (auto stage :
        {net::TransferStage::kConnect, net::TransferStage::kSend, net::TransferStage::kReceive}) {
     transfer_->FailAt(stage);
-    record.sAddress = "http://bob:pa ss=w&rd@partner.example/post";
     EXPECT_EQ(Execute(record).number(), ErrNumber(EnumerationErrors::CannotExecuteSendMethod));
   }
+  record.sAddress = "http://bob:pa ss=w&rd@partner.example/post";
+  EXPECT_NE(Execute(record).number(), 0);
+  EXPECT_TRUE(Contains(LastError(), "'http://bob:***@partner.example/post'")) << LastError();
   for (const auto& error : Errors(doc_)) {
     EXPECT_FALSE(Contains(error.description + error.replacements, "pa ss")) << error.description;
   }
   const auto errors = Errors(doc_);
-  EXPECT_TRUE(Contains(errors[0].description, "Could not connect to the web server"));
-  EXPECT_TRUE(Contains(errors[1].description, "could not be posted to the page '/post'"));
-  EXPECT_TRUE(Contains(errors[2].description, "The reply of the page '/post'"));
+  ASSERT_EQ(errors.size(), 4u);
+  EXPECT_TRUE(Contains(errors[0].description, "Could not connect to the web server"))
+      << errors[0].description;
+  EXPECT_TRUE(Contains(errors[1].description, "could not be posted to the page '/post'"))
+      << errors[1].description;
+  EXPECT_TRUE(Contains(errors[2].description, "The reply of the page '/post'"))
+      << errors[2].description;
 }
 
 TEST_P(PushTransportsTest, HttpPartnerRepliesDecideTheOutcome) {
@@ -142,7 +149,8 @@ TEST_P(PushTransportsTest, HttpPartnerRepliesDecideTheOutcome) {
   const auto history = History(doc);
   ASSERT_EQ(history.size(), pages.size());
   for (size_t i = 0; i < pages.size(); ++i) {
-    EXPECT_EQ(history[i].status, i < 3 ? 1 : 0) << pages[i];
+    EXPECT_EQ(history[i].status, i < 3 ? 1 : 0)
+        << pages[i] << (history[i].publication_error != 0 ? Errors(doc)[0].description : "");
   }
   const auto errors = Errors(doc);
   ASSERT_EQ(errors.size(), 4u);
@@ -259,7 +267,7 @@ TEST_P(PushTransportsTest, FolderWritesIntoLocalAndSharedFoldersWithAttachments)
   EXPECT_EQ(ReadText(Dir("share/" + id + "_note.txt")), "hello");
 
   auto escaping = FolderMethod(Dir("out"));
-  escaping.sFileName = "..\\..\\escape";
+  escaping.sFileName = "sub\\..\\..\\escape";
   escaping.nSuffix = ESendMethodSuffix::None;
   EXPECT_NE(Execute(escaping).number(), 0);
   EXPECT_FALSE(std::filesystem::exists(Dir("escape.xml")));
