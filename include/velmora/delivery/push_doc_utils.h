@@ -16,7 +16,8 @@ namespace velmora {
 // connections. HTTP and FTP go through core::CurrentEnv().Transfer(); their connect and
 // transfer time-outs and the trusted certificate authorities come from section "TRANSFER" of
 // the site configuration (keys "ConnectTimeoutSeconds", default 30; "TimeoutSeconds", default
-// 300; "MaxReplyBytes", default 16 MB; "CAFile", default the system's).
+// 300; "MaxReplyBytes", default 16 MB; "CAFile", default the system's; "FtpPassive", default
+// no: FTP data connections in active mode).
 //
 // Passwords of send methods never appear in logs, errors or publication errors; an address
 // written with an account ("ftp://user:secret@host/") is shown with "***" for its password.
