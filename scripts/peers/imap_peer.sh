@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # An IMAP server for the mailbox import tests: dovecot on loopback with its own configuration,
-# a static password database holding one test account, and Maildir mailboxes under DIR.
-# Usage: imap_peer.sh DIR. Writes DIR/env (VELMORA_TEST_IMAP_URL, the account's INBOX URL with
-# its password; VELMORA_TEST_IMAP_HOST, VELMORA_TEST_IMAP_PORT, VELMORA_TEST_IMAP_USER,
-# VELMORA_TEST_IMAP_PASSWORD) once the server answers, and runs in the foreground.
+# a static password database holding one test account, and Maildir mailboxes under DIR. Plain
+# IMAP on 127.0.0.1 (no STARTTLS); IMAP over TLS on 127.0.0.2, same port, with a self-signed
+# certificate made here. Usage: imap_peer.sh DIR. Writes DIR/env (VELMORA_TEST_IMAP_URL, the
+# account's INBOX URL with its password; VELMORA_TEST_IMAP_HOST, VELMORA_TEST_IMAPS_HOST,
+# VELMORA_TEST_IMAP_PORT, VELMORA_TEST_IMAP_USER, VELMORA_TEST_IMAP_PASSWORD,
+# VELMORA_TEST_IMAP_CA, the certificate) once the server answers, and runs in the foreground.
 set -euo pipefail
 dir=$(cd "$1" && pwd)
 user=velmora
@@ -23,6 +25,8 @@ fi
 mkdir -p "$dir/run" "$dir/state" "$dir/mail"
 chmod 755 "$dir" "$dir/run"
 chown "$mail_uid:$mail_gid" "$dir/mail"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.2" \
+  -addext "subjectAltName=IP:127.0.0.2" -keyout "$dir/key.pem" -out "$dir/cert.pem" 2>/dev/null
 cat >"$dir/dovecot.conf" <<CONF
 protocols = imap
 listen = 127.0.0.1
@@ -33,7 +37,9 @@ default_internal_user = $me
 default_internal_group = $(id -gn)
 default_login_user = $login_user
 first_valid_uid = 0
-ssl = no
+ssl = yes
+ssl_cert = <$dir/cert.pem
+ssl_key = <$dir/key.pem
 disable_plaintext_auth = no
 auth_mechanisms = plain login
 auth_failure_delay = 0
@@ -53,16 +59,27 @@ service imap-login {
     port = $port
   }
   inet_listener imaps {
-    port = 0
+    address = 127.0.0.2
+    port = $port
   }
   chroot =
+}
+local 127.0.0.1 {
+  ssl = no
 }
 service anvil {
   chroot =
 }
 CONF
-printf 'VELMORA_TEST_IMAP_URL=imap://%s:%s@127.0.0.1:%s/INBOX\nVELMORA_TEST_IMAP_HOST=127.0.0.1\nVELMORA_TEST_IMAP_PORT=%s\nVELMORA_TEST_IMAP_USER=%s\nVELMORA_TEST_IMAP_PASSWORD=%s\n' \
-  "$user" "$password" "$port" "$port" "$user" "$password" >"$dir/env.tmp"
+{
+  echo "VELMORA_TEST_IMAP_URL=imap://$user:$password@127.0.0.1:$port/INBOX"
+  echo "VELMORA_TEST_IMAP_HOST=127.0.0.1"
+  echo "VELMORA_TEST_IMAPS_HOST=127.0.0.2"
+  echo "VELMORA_TEST_IMAP_PORT=$port"
+  echo "VELMORA_TEST_IMAP_USER=$user"
+  echo "VELMORA_TEST_IMAP_PASSWORD=$password"
+  echo "VELMORA_TEST_IMAP_CA=$dir/cert.pem"
+} >"$dir/env.tmp"
 (
   for _ in $(seq 100); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
