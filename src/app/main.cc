@@ -18,6 +18,7 @@
 #include "automation/call_service.h"
 #include "automation/program_env.h"
 #include "core/env.h"
+#include "core/home_env.h"
 #include "platform/cli/command_line.h"
 #include "velmora/base/error.h"
 
@@ -88,7 +89,9 @@ int Main(int argc, char** argv) {
               "Database URL: sqlite:PATH (default sqlite:data/velmora.db) or "
               "postgresql://user:password@host:port/dbname");
   init.OnRun([&] {
-    UseHome(options);
+    // The home may not exist yet: its environment without the office engine, whose settings
+    // come from the site configuration that init is about to write.
+    core::InstallEnv(core::NewHomeEnv(ResolveHome(options.home)));
     return RunInit(options);
   });
 
