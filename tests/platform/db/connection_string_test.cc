@@ -34,6 +34,25 @@ TEST_F(ConnectionStringTest, RelativeSqlitePathWithoutBaseUsesTheCurrentFolder) 
   EXPECT_EQ(target.location, (std::filesystem::current_path() / "v.db").string());
 }
 
+// The same texts parsed again give the same targets, and a path that depends on the current
+// folder follows it when the process moves.
+TEST_F(ConnectionStringTest, RepeatedParsesFollowTheCurrentFolderAndTheBase) {
+  const std::filesystem::path started = std::filesystem::current_path();
+  TempFolder first;
+  TempFolder second;
+  std::filesystem::current_path(first.path());
+  const std::string in_first = ParseConnectionString("sqlite:v.db", {}).location;
+  std::filesystem::current_path(second.path());
+  const std::string in_second = ParseConnectionString("sqlite:v.db", {}).location;
+  std::filesystem::current_path(started);
+  EXPECT_EQ(in_first, (std::filesystem::path(first.path()) / "v.db").string());
+  EXPECT_EQ(in_second, (std::filesystem::path(second.path()) / "v.db").string());
+  EXPECT_EQ(ParseConnectionString("sqlite:v.db", "/a").location, "/a/v.db");
+  EXPECT_EQ(ParseConnectionString("sqlite:v.db", "/b").location, "/b/v.db");
+  EXPECT_EQ(ParseConnectionString("sqlite:/x/v.db", "/a").location, "/x/v.db");
+  EXPECT_EQ(ParseConnectionString("sqlite:/x/v.db", "/a").location, "/x/v.db");
+}
+
 TEST_F(ConnectionStringTest, PostgresqlUrisKeepTheirTextAndYieldThePassword) {
   ConnectionTarget target =
       ParseConnectionString("postgresql://app:s%40cret@db.local:5433/velmora?sslmode=disable", {});
